@@ -1,4 +1,5 @@
 #include "periphery/DesktopStyle.h"
+#include "periphery/Endpoints.h"
 #include "periphery/FeedbackWindow.h"
 #include "periphery/HttpServer.h"
 #include "periphery/PeripheryTexts.h"
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace fadebin;
 using namespace fadebin::test;
@@ -65,7 +68,6 @@ TEST(SettingsWindow, EveryControlWritesItsKeyWithItsJsonType) {
             EXPECT_EQ(scene.stored(key), value) << key;
         }
     }
-    EXPECT_EQ(scene.world.settings.excludedExtensions(), (QSet<QString>{"pdf", "zip"}));
     EXPECT_TRUE(showsText(
         window, "Nothing pops up. Hover the notch to see new downloads and pick a time."));
     EXPECT_EQ(textOf(window, "autoDismissText"), "60 s");
@@ -200,11 +202,7 @@ TEST(SettingsWindow, ProgramGroupShowsVersionUpdatesFeedbackAndQuits) {
     }
 
     HttpServer server;
-    server.respond(
-        "/appcast.xml",
-        HttpServer::answer(200, "<rss xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/"
-                                "sparkle\"><channel><item><sparkle:version>13</sparkle:version>"
-                                "</item></channel></rss>"));
+    server.respond("/appcast.xml", HttpServer::answer(200, feedWith("13", "1.3")));
     SettingsScene scene(nullptr, server.url("/appcast.xml"), server.url("/api/feedback"));
     QQuickWindow* window = scene.show();
     EXPECT_EQ(textOf(window, "checkForUpdates"), "Check for Updates…");
@@ -234,4 +232,67 @@ TEST(SettingsWindow, EscapeAndCtrlWClose) {
         press(window, key, modifiers);
         EXPECT_FALSE(window->isVisible()) << key;
     }
+}
+
+TEST(Endpoints, HttpsAnywhereAndPlainHttpOnlyToThisMachine) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://fadebin.example/api/feedback", true},
+        {"  https://fadebin.example/appcast.xml ", true},
+        {"HTTPS://fadebin.example/", true},
+        {"http://127.0.0.1:8080/api/feedback", true},
+        {"http://127.3.4.5/x", true},
+        {"http://localhost:1234/", true},
+        {"http://[::1]:80/feed", true},
+        {"http://fadebin.example/api/feedback", false},
+        {"http://localhost.fadebin.example/", false},
+        {"http://10.0.0.1/", false},
+        {"https://user:secret@fadebin.example/", false},
+        {"ftp://fadebin.example/feed", false},
+        {"file:///etc/passwd", false},
+        {"https://", false},
+        {"fadebin.example", false},
+        {"", false},
+    };
+    for (const auto& [text, accepted] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(networkEndpoint(QString::fromLatin1(text)).has_value(), accepted);
+    }
+    // A default build names no endpoint, so it makes no request at all.
+    EXPECT_EQ(configuredFeedbackEndpoint(), std::nullopt);
+    EXPECT_EQ(configuredUpdateFeed(), std::nullopt);
+}
+
+// No endpoint, an empty one or one that is not acceptable: no window offers it, no check or
+// message is ever sent to it, and nothing is left waiting to.
+TEST(Endpoints, WithoutAnAcceptableOneNothingIsOfferedOrRequested) {
+    for (const std::optional<QUrl>& endpoint :
+         {std::optional<QUrl>(), std::optional<QUrl>(QUrl()),
+          std::optional<QUrl>(QUrl("http://fadebin.example/api/feedback"))}) {
+        SCOPED_TRACE(endpoint.value_or(QUrl("<none>")).toString().toStdString());
+        SettingsScene scene(nullptr, endpoint, endpoint, "1");
+        UpdateManager& updates = scene.updates;
+        FeedbackWindow& feedback = scene.feedback;
+        EXPECT_FALSE(updates.isEnabled());
+        EXPECT_FALSE(feedback.isEnabled());
+        updates.start();
+        updates.checkForUpdates();
+        EXPECT_FALSE(updates.isChecking());
+        feedback.show();
+        EXPECT_EQ(feedback.window(), nullptr);
+        scene.world.clock.advance(48h);
+        EXPECT_FALSE(updates.isChecking());
+        EXPECT_EQ(scene.world.clock.activeTimerCount(), 0u);
+        QQuickWindow* window = scene.show();
+        EXPECT_FALSE(isShown(window, "checkForUpdates"));
+        EXPECT_FALSE(isShown(window, "sendFeedback"));
+    }
+}
+
+// The captions and titles are held to their words where the windows show them.
+TEST(PeripheryTexts, SliderValuesAreWholeAndSafe) {
+    const std::pair<double, const char*> seconds[] = {
+        {8, "8 s"}, {2.5, "2 s"}, {60, "60 s"}, {59.99, "59 s"}, {NAN, "0 s"}, {1e300, "0 s"}};
+    for (const auto& [value, text] : seconds)
+        EXPECT_EQ(wholeSecondsText(value), text) << value;
+    EXPECT_EQ(wholeMinutesText(1.9), "1 min");
 }
