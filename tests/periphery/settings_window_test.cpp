@@ -195,28 +195,16 @@ TEST(SettingsWindow, EscapeAndCtrlWClose) {
 }
 
 TEST(Endpoints, HttpsAnywhereAndPlainHttpOnlyToThisMachine) {
-    const std::pair<const char*, bool> cases[] = {
-        {"https://fadebin.example/api/feedback", true},
-        {"  https://fadebin.example/appcast.xml ", true},
-        {"HTTPS://fadebin.example/", true},
-        {"http://127.0.0.1:8080/api/feedback", true},
-        {"http://127.3.4.5/x", true},
-        {"http://localhost:1234/", true},
-        {"http://[::1]:80/feed", true},
-        {"http://fadebin.example/api/feedback", false},
-        {"http://localhost.fadebin.example/", false},
-        {"http://10.0.0.1/", false},
-        {"https://user:secret@fadebin.example/", false},
-        {"ftp://fadebin.example/feed", false},
-        {"file:///etc/passwd", false},
-        {"https://", false},
-        {"fadebin.example", false},
-        {"", false},
-    };
-    for (const auto& [text, accepted] : cases) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(networkEndpoint(QString::fromLatin1(text)).has_value(), accepted);
-    }
+    for (const char* accepted :
+         {"https://fadebin.example/api/feedback", "  https://fadebin.example/appcast.xml ",
+          "HTTPS://fadebin.example/", "http://127.0.0.1:8080/api/feedback", "http://127.3.4.5/x",
+          "http://localhost:1234/", "http://[::1]:80/feed"})
+        EXPECT_TRUE(networkEndpoint(QString::fromLatin1(accepted)).has_value()) << accepted;
+    for (const char* refused :
+         {"http://fadebin.example/api/feedback", "http://localhost.fadebin.example/",
+          "http://10.0.0.1/", "https://user:secret@fadebin.example/", "ftp://fadebin.example/feed",
+          "file:///etc/passwd", "https://", "fadebin.example", ""})
+        EXPECT_FALSE(networkEndpoint(QString::fromLatin1(refused)).has_value()) << refused;
     // A default build names no endpoint, so it makes no request at all.
     EXPECT_EQ(configuredFeedbackEndpoint(), std::nullopt);
     EXPECT_EQ(configuredUpdateFeed(), std::nullopt);
