@@ -7,8 +7,12 @@
 #include "periphery/UpdateManager.h"
 #include "periphery/WindowDriver.h"
 #include "platform/DirectoryEvents.h"
+#include "support/PrivateBus.h"
 #include "support/ScopedMount.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -191,28 +195,16 @@ TEST(SettingsWindow, EscapeAndCtrlWClose) {
 }
 
 TEST(Endpoints, HttpsAnywhereAndPlainHttpOnlyToThisMachine) {
-    const std::pair<const char*, bool> cases[] = {
-        {"https://fadebin.example/api/feedback", true},
-        {"  https://fadebin.example/appcast.xml ", true},
-        {"HTTPS://fadebin.example/", true},
-        {"http://127.0.0.1:8080/api/feedback", true},
-        {"http://127.3.4.5/x", true},
-        {"http://localhost:1234/", true},
-        {"http://[::1]:80/feed", true},
-        {"http://fadebin.example/api/feedback", false},
-        {"http://localhost.fadebin.example/", false},
-        {"http://10.0.0.1/", false},
-        {"https://user:secret@fadebin.example/", false},
-        {"ftp://fadebin.example/feed", false},
-        {"file:///etc/passwd", false},
-        {"https://", false},
-        {"fadebin.example", false},
-        {"", false},
-    };
-    for (const auto& [text, accepted] : cases) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(networkEndpoint(QString::fromLatin1(text)).has_value(), accepted);
-    }
+    for (const char* accepted :
+         {"https://fadebin.example/api/feedback", "  https://fadebin.example/appcast.xml ",
+          "HTTPS://fadebin.example/", "http://127.0.0.1:8080/api/feedback", "http://127.3.4.5/x",
+          "http://localhost:1234/", "http://[::1]:80/feed"})
+        EXPECT_TRUE(networkEndpoint(QString::fromLatin1(accepted)).has_value()) << accepted;
+    for (const char* refused :
+         {"http://fadebin.example/api/feedback", "http://localhost.fadebin.example/",
+          "http://10.0.0.1/", "https://user:secret@fadebin.example/", "ftp://fadebin.example/feed",
+          "file:///etc/passwd", "https://", "fadebin.example", ""})
+        EXPECT_FALSE(networkEndpoint(QString::fromLatin1(refused)).has_value()) << refused;
     // A default build names no endpoint, so it makes no request at all.
     EXPECT_EQ(configuredFeedbackEndpoint(), std::nullopt);
     EXPECT_EQ(configuredUpdateFeed(), std::nullopt);
@@ -252,3 +244,69 @@ TEST(PeripheryTexts, SliderValuesAreWholeAndSafe) {
         EXPECT_EQ(wholeSecondsText(value), text) << value;
     EXPECT_EQ(wholeMinutesText(1.9), "1 min");
 }
+
+// The dark palette follows the desktop's preference, read from its settings portal.
+namespace {
+
+// The desktop portal's settings interface as a desktop that prefers dark would answer it:
+// an older portal, which wraps the value in a second variant.
+class FakePortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+
+public:
+    uint scheme = 1;
+
+public Q_SLOTS:
+    QDBusVariant Read(const QString& group, const QString& key) {
+        const bool known = group == "org.freedesktop.appearance" && key == "color-scheme";
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(known ? scheme : 0u)));
+    }
+};
+
+} // namespace
+
+TEST(DesktopStyle, ReadsThePortalValueHoweverItIsWrapped) {
+    const std::pair<QVariant, ColorScheme> cases[] = {
+        {QVariant(1u), ColorScheme::dark},
+        {QVariant(2u), ColorScheme::light},
+        {QVariant(0u), ColorScheme::noPreference},
+        {QVariant(7u), ColorScheme::noPreference},
+        {QVariant::fromValue(QDBusVariant(1u)), ColorScheme::dark},
+        {QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(2u)))),
+         ColorScheme::light},
+        {QVariant(QStringLiteral("dark")), ColorScheme::noPreference},
+        {QVariant(), ColorScheme::noPreference},
+    };
+    for (const auto& [value, scheme] : cases)
+        EXPECT_EQ(colorSchemeFromPortal(value), scheme) << value.typeName();
+    EXPECT_TRUE(isDark(darkPalette()));
+}
+
+TEST(DesktopStyle, FollowsTheDesktopsDarkPreference) {
+    PrivateBus bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed or did not print its address";
+    const auto restore = qScopeGuard([] { QGuiApplication::setPalette(QPalette()); });
+    QDBusConnection portalBus = bus.connect("test-portal");
+    QDBusConnection programBus = bus.connect("test-program");
+    FakePortal portal;
+    ASSERT_TRUE(portalBus.registerService("org.freedesktop.portal.Desktop"));
+    ASSERT_TRUE(portalBus.registerObject("/org/freedesktop/portal/desktop", &portal,
+                                         QDBusConnection::ExportAllSlots));
+    ASSERT_FALSE(isDark(QGuiApplication::palette()));
+
+    DesktopStyle style(programBus);
+    ASSERT_TRUE(waitFor([&] { return style.scheme() == ColorScheme::dark; }));
+    EXPECT_TRUE(isDark(QGuiApplication::palette()));
+
+    QDBusMessage changed = QDBusMessage::createSignal(
+        "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged");
+    changed << "org.freedesktop.appearance"
+            << "color-scheme" << QVariant::fromValue(QDBusVariant(2u));
+    ASSERT_TRUE(portalBus.send(changed));
+    ASSERT_TRUE(waitFor([&] { return style.scheme() == ColorScheme::light; }));
+    EXPECT_FALSE(isDark(QGuiApplication::palette()));
+}
+
+#include "settings_window_test.moc"
